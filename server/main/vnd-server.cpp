@@ -27,7 +27,8 @@ constexpr const char* kUsage =
     "                        (postgresql://usuario:senha@servidor/banco)\n"
     "  --listen host:porta   endereço de escuta (padrão 127.0.0.1:8600, só local)\n"
     "  --demo                cria e preenche o banco de demonstração se ele não existir\n"
-    "  --workers N           requisições atendidas ao mesmo tempo (padrão 8)\n"
+    "  --workers N           leituras atendidas ao mesmo tempo, e outras tantas gravações\n"
+    "                        (padrão 8)\n"
     "  --session-idle MIN    minutos sem chamadas até a sessão expirar (padrão 480)\n"
     "  --help                mostra esta ajuda\n";
 
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
     server::registerAllOperations(registry);
     const size_t operations = registry.names().size();
     server::AppServerOptions appOptions;
-    appOptions.databaseSessions = o.workers;
+    // Reads and writes have workers of their own, each worker one session.
+    appOptions.databaseSessions = 2 * o.workers;
     appOptions.sessionIdle = std::chrono::minutes(o.sessionIdleMinutes);
     server::AppServer app(o.db, std::move(registry), appOptions);
     server::HttpServerOptions httpOptions;
